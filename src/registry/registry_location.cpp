@@ -2,6 +2,7 @@
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qrt58 {
@@ -20,9 +21,34 @@ QString RegistryLocation::text() const {
     return t + '/' + database;
 }
 
+QString redact_registry_text(const QString& text) {
+    QString shown = text;
+    // The password of the user part: SCHEME://USER:PASSWORD@HOST... The last
+    // '@' of the text ends it: a password typed without its escapes may hold
+    // '@', '/', '?' or '#', and hiding too much is harmless.
+    const int scheme = shown.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const int authority = scheme + 3;
+        const int at = shown.lastIndexOf('@');
+        if (at >= authority) {
+            const int colon = shown.indexOf(':', authority);
+            if (colon >= 0 && colon < at) shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+        }
+    }
+    // A password given as a parameter: ?password=... in a URL, password=...
+    // in a key=value connection description (quoted or not).
+    static const QRegularExpression parameter(
+        QStringLiteral("((?:^|[?&;\\s])password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^&#;\\s]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    shown.replace(parameter, QStringLiteral("\\1***"));
+    return shown;
+}
+
 std::optional<RegistryLocation> parse_registry_location(const QString& text, QString* error) {
     const auto bad = [&](const QString& why) -> std::optional<RegistryLocation> {
-        if (error) *error = QStringLiteral("registry '%1': %2").arg(text, why);
+        // Every refusal names the location without its password.
+        const QString shown = redact_registry_text(text);
+        if (error) *error = QStringLiteral("registry '%1': %2").arg(shown, why);
         return std::nullopt;
     };
     RegistryLocation r;
@@ -33,7 +59,9 @@ std::optional<RegistryLocation> parse_registry_location(const QString& text, QSt
     }
     if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
         const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid()) return bad(url.errorString());
+        // Not Qt's reason: it quotes the user part, password included.
+        if (!url.isValid())
+            return bad(QStringLiteral("not a valid address (postgresql://USER@HOST[:PORT]/DB, the port 1 to 65535)"));
         if (url.hasQuery() || url.hasFragment()) return bad(QStringLiteral("takes no query or fragment"));
         r.kind = RegistryLocation::Kind::Postgres;
         r.host = url.host();
