@@ -143,6 +143,17 @@ TEST(RegistryDialog, KeepsALocationAndRefusesAMalformedOne) {
     d.txtRegistry->clear();
     EXPECT_TRUE(d.keep());
     EXPECT_TRUE(stored_registry_text(settings).isEmpty());
+    // A password never goes into the plain settings file, nor on the screen.
+    d.txtRegistry->setText("postgresql://qrt58:s3cret@server/production");
+    EXPECT_FALSE(d.keep());
+    EXPECT_TRUE(d.lblError->text().contains(".pgpass")) << d.lblError->text().toStdString();
+    EXPECT_TRUE(stored_registry_text(settings).isEmpty());
+    d.txtRegistry->setText("postgresql://qrt58:s3cret@server:99999/production");
+    EXPECT_FALSE(d.keep());
+    EXPECT_FALSE(d.lblError->text().contains("s3cret")) << d.lblError->text().toStdString();
+    settings.sync();
+    QFile file(dir.filePath("s.ini"));
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("s3cret"));
 }
 
 } // namespace
