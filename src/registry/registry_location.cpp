@@ -1,7 +1,9 @@
 #include "registry_location.h"
+#include "postgres_uri.h"
 
 #include <QSettings>
 #include <QStandardPaths>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace qrt58 {
@@ -11,18 +13,39 @@ const QString kRegistryKey = QStringLiteral("registry/location");
 
 QString RegistryLocation::text() const {
     if (kind == Kind::Sqlite) return QStringLiteral("sqlite:") + path;
-    if (host.isEmpty() && user.isEmpty() && database.isEmpty() && port < 0)
+    if (host.isEmpty() && user.isEmpty() && database.isEmpty() && port < 0 && parameters.empty())
         return QStringLiteral("postgresql:");
-    QString t = QStringLiteral("postgresql://");
-    if (!user.isEmpty()) t += user + '@';
-    t += host;
-    if (port >= 0) t += ':' + QString::number(port);
-    return t + '/' + database;
+    return postgres_uri_text({host, port, user, QString(), database, parameters});
+}
+
+QString redact_registry_text(const QString& text) {
+    QString shown = text;
+    // The password of the user part: SCHEME://USER:PASSWORD@HOST... The last
+    // '@' of the text ends it: a password typed without its escapes may hold
+    // '@', '/', '?' or '#', and hiding too much is harmless.
+    const int scheme = shown.indexOf(QLatin1String("://"));
+    if (scheme >= 0) {
+        const int authority = scheme + 3;
+        const int at = shown.lastIndexOf('@');
+        if (at >= authority) {
+            const int colon = shown.indexOf(':', authority);
+            if (colon >= 0 && colon < at) shown.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+        }
+    }
+    // A password given as a parameter: ?password=... in a URL, password=...
+    // in a key=value connection description (quoted or not).
+    static const QRegularExpression parameter(
+        QStringLiteral("((?:^|[?&;\\s])password\\s*=\\s*)('(?:[^'\\\\]|\\\\.)*'|[^&#;\\s]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    shown.replace(parameter, QStringLiteral("\\1***"));
+    return shown;
 }
 
 std::optional<RegistryLocation> parse_registry_location(const QString& text, QString* error) {
     const auto bad = [&](const QString& why) -> std::optional<RegistryLocation> {
-        if (error) *error = QStringLiteral("registry '%1': %2").arg(text, why);
+        // Every refusal names the location without its password.
+        const QString shown = redact_registry_text(text);
+        if (error) *error = QStringLiteral("registry '%1': %2").arg(shown, why);
         return std::nullopt;
     };
     RegistryLocation r;
@@ -32,16 +55,16 @@ std::optional<RegistryLocation> parse_registry_location(const QString& text, QSt
         return r;
     }
     if (text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"))) {
-        const QUrl url(text, QUrl::StrictMode);
-        if (!url.isValid()) return bad(url.errorString());
-        if (url.hasQuery() || url.hasFragment()) return bad(QStringLiteral("takes no query or fragment"));
+        QString why;
+        const auto address = parse_postgres_uri(text, &why);
+        if (!address) return bad(why);
         r.kind = RegistryLocation::Kind::Postgres;
-        r.host = url.host();
-        r.user = url.userName();
-        r.password = url.password();
-        r.port = url.port(-1);
-        r.database = url.path().mid(1);
-        if (r.database.contains('/')) return bad(QStringLiteral("the path names one database"));
+        r.host = address->host;
+        r.user = address->user;
+        r.password = address->password;
+        r.port = address->port;
+        r.database = address->database;
+        r.parameters = address->parameters;
         return r;
     }
     QString path = text;

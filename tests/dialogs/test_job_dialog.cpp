@@ -39,19 +39,21 @@ struct JobRig : ::testing::Test {
         ASSERT_TRUE(window_board->start_driver().ok);
         window_board->bus().set_event_pump([this] { ++pumped; });
     }
-    std::unique_ptr<JobDialog> dialog() {
+    // `given` is the base file the window hands over (none: the one remembered).
+    std::unique_ptr<JobDialog> dialog(const QString& given) {
         auto d = std::make_unique<JobDialog>(
             *window_board, window_choice, settings,
             [](PagerTable& image, const std::vector<std::string>& a, std::string& error) {
                 return cli::apply_assignments(image, a, error);
             },
-            base);
+            given);
         d->make_board = [this](const BoardSettings& s) {
             clocks.push_back(std::make_unique<VirtualClock>());
             return Board::create(s, clocks.back().get());
         };
         return d;
     }
+    std::unique_ptr<JobDialog> dialog() { return dialog(base); }
     std::map<QString, int> results() {
         QString error;
         auto r = Registry::open(*parse_registry_location("sqlite:" + dir.filePath("registry.sqlite")), &error);
@@ -87,8 +89,8 @@ TEST_F(JobRig, ARangeOnTheWindowsBoardAndAnotherOneRowPerBoard) {
     EXPECT_EQ(d->tblBoards->item(0, 5)->text().toInt() + d->tblBoards->item(1, 5)->text().toInt(), 6);
     EXPECT_EQ(d->tblBoards->item(0, 1)->text(), "done");
     const QString log = d->txtLog->toPlainText();
-    EXPECT_TRUE(log.contains(window_choice.text() + ": receiver 1 of the range, capcode 5000: ok") ||
-                log.contains("second.bin: receiver 1 of the range, capcode 5000: ok"))
+    EXPECT_TRUE(log.contains(window_choice.text() + ": receiver 1 of 6 of job base.tbl, capcode 5000: ok") ||
+                log.contains("second.bin: receiver 1 of 6 of job base.tbl, capcode 5000: ok"))
         << log.toStdString();
     EXPECT_EQ(d->lblSummary->text(), "Job base.tbl: 6 of 6 done; this station 6 ok, 0 failed");
     EXPECT_TRUE(d->cmdStart->isEnabled());
@@ -158,6 +160,85 @@ TEST_F(JobRig, TheStationsOtherBoardsWaitTheWindowsLineDelay) {
     EXPECT_EQ(std::count(waits.begin(), waits.end(), std::int64_t{kDefaultLineDelayUs} * 1000), 0);
 }
 
+TEST_F(JobRig, TheStationOffersItsLastFieldsAgain) {
+    const QString rows = dir.filePath("order.csv");
+    QFile f(rows);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("capcodes.1.capcode\n7100\n");
+    f.close();
+    const QString boards = window_choice.text() + " sim-i2c:" + dir.filePath("second.bin");
+    {
+        auto d = dialog();
+        d->txtRange->setText("5100:2");
+        d->txtRows->setText(rows);
+        d->optRows->setChecked(true);
+        d->txtJob->setText("kept");
+        d->txtStation->setText("bench 3");
+        d->txtBoards->setText(boards);
+        d->chkContinuous->setChecked(true);
+        ASSERT_TRUE(d->start()) << d->txtLog->toPlainText().toStdString();
+        d->wait();
+        EXPECT_TRUE(d->txtLog->toPlainText().contains("Job kept: 1 receiver (new), 0 done.")) << d->txtLog->toPlainText().toStdString();
+    }
+    // Opened again from the window (which hands over no base file): everything is back.
+    auto again = dialog(QString());
+    EXPECT_EQ(again->txtBase->text(), base);
+    EXPECT_EQ(again->txtRange->text(), "5100:2");
+    EXPECT_EQ(again->txtRows->text(), rows);
+    EXPECT_TRUE(again->optRows->isChecked());
+    EXPECT_EQ(again->txtJob->text(), "kept");
+    EXPECT_EQ(again->txtStation->text(), "bench 3");
+    EXPECT_EQ(again->txtBoards->text(), boards);
+    EXPECT_TRUE(again->chkContinuous->isChecked());
+    // Closing keeps what was typed, too, without a start.
+    again->optRange->setChecked(true);
+    again->txtRange->setText("5200:1");
+    again->cmdClose->click();
+    auto third = dialog(QString());
+    EXPECT_TRUE(third->optRange->isChecked());
+    EXPECT_EQ(third->txtRange->text(), "5200:1");
+    // The resumed job goes on where it stopped.
+    third->optRows->setChecked(true);
+    ASSERT_TRUE(third->start()) << third->txtLog->toPlainText().toStdString();
+    third->wait();
+    EXPECT_TRUE(third->txtLog->toPlainText().contains("Job kept: 1 receiver, 1 done.")) << third->txtLog->toPlainText().toStdString();
+}
+
+TEST_F(JobRig, EveryBoardHasARowANewStartClearsThemAndATakenNameShowsItsJob) {
+    auto d = dialog();
+    d->txtRange->setText("3000:4");
+    d->txtJob->setText("rj");
+    const QString broken = "sim:" + dir.path(); // a folder is no memory file: it does not start
+    d->txtBoards->setText(window_choice.text() + " " + broken);
+    ASSERT_TRUE(d->start()) << d->txtLog->toPlainText().toStdString();
+    d->wait();
+    ASSERT_EQ(d->tblBoards->rowCount(), 2);
+    EXPECT_EQ(d->tblBoards->item(1, 0)->text(), broken);
+    EXPECT_EQ(d->tblBoards->item(1, 0)->toolTip(), broken); // the whole name, the column cuts it in the middle
+    EXPECT_EQ(d->tblBoards->textElideMode(), Qt::ElideMiddle);
+    EXPECT_TRUE(d->tblBoards->item(1, 1)->text().startsWith("not started: ")) << d->tblBoards->item(1, 1)->text().toStdString();
+    EXPECT_GT(d->tblBoards->item(1, 1)->text().size(), QString("not started: ").size());
+    EXPECT_EQ(d->tblBoards->item(0, 5)->text(), "1");
+    EXPECT_TRUE(d->txtLog->toPlainText().contains("Job rj: 4 receivers (new), 0 done."));
+
+    // The same name with other receivers: refused in the window's words, and
+    // the rows of the last start are gone.
+    d->txtRange->setText("3000:5");
+    EXPECT_FALSE(d->start());
+    EXPECT_EQ(d->tblBoards->rowCount(), 0);
+    const QString log = d->txtLog->toPlainText();
+    EXPECT_TRUE(log.contains("A job named rj exists with other contents: receivers 3000-3003. Choose another job name."))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains("--job"));
+}
+
+TEST(CapcodeRanges, RunsAreJoinedAndLongListsCut) {
+    EXPECT_EQ(capcode_ranges_text({3000, 3001, 3002, 3003}), "3000-3003");
+    EXPECT_EQ(capcode_ranges_text({5, 7, 8, 20}), "5, 7-8, 20");
+    EXPECT_EQ(capcode_ranges_text({1, 3, 5, 7}, 2), "1, 3, ...");
+    EXPECT_EQ(capcode_ranges_text({}), "");
+}
+
 TEST(RegistryDialog, KeepsALocationAndRefusesAMalformedOne) {
     QTemporaryDir dir;
     QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
@@ -177,6 +258,17 @@ TEST(RegistryDialog, KeepsALocationAndRefusesAMalformedOne) {
     d.txtRegistry->clear();
     EXPECT_TRUE(d.keep());
     EXPECT_TRUE(stored_registry_text(settings).isEmpty());
+    // A password never goes into the plain settings file, nor on the screen.
+    d.txtRegistry->setText("postgresql://qrt58:s3cret@server/production");
+    EXPECT_FALSE(d.keep());
+    EXPECT_TRUE(d.lblError->text().contains(".pgpass")) << d.lblError->text().toStdString();
+    EXPECT_TRUE(stored_registry_text(settings).isEmpty());
+    d.txtRegistry->setText("postgresql://qrt58:s3cret@server:99999/production");
+    EXPECT_FALSE(d.keep());
+    EXPECT_FALSE(d.lblError->text().contains("s3cret")) << d.lblError->text().toStdString();
+    settings.sync();
+    QFile file(dir.filePath("s.ini"));
+    EXPECT_FALSE(file.open(QIODevice::ReadOnly) && file.readAll().contains("s3cret"));
 }
 
 } // namespace

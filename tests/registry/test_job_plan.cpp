@@ -33,8 +33,12 @@ TEST(RegistryLocation, UrlsAndPaths) {
         {"postgresql:", true, "postgresql:"},
         {"sqlite:/var/lib/qrt58/r.sqlite", true, "sqlite:/var/lib/qrt58/r.sqlite"},
         {"shop/registry.sqlite", true, "sqlite:shop/registry.sqlite"},
-        {"postgresql://h/db?sslmode=require", false, ""},
-        {"postgresql://h/a/b", false, ""},
+        // libpq's addresses: parameters, a socket folder, a database name with '/'.
+        {"postgresql://h/db?sslmode=require", true, "postgresql://h/db?sslmode=require"},
+        {"postgresql://u:secret@%2Frun%2Fpostgresql/db?password=secret&application_name=st%201", true,
+         "postgresql://u@%2Frun%2Fpostgresql/db?application_name=st%201"},
+        {"postgresql://h/a/b", true, "postgresql://h/a%2Fb"},
+        {"postgresql://h/db?sslmode", false, ""},
         {"mysql://h/db", false, ""},
         {"sqlite:", false, ""},
         {"", false, ""},
@@ -65,6 +69,96 @@ TEST(JobRange, Parsing) {
     EXPECT_TRUE(check_job(plan, rules()).empty());
     EXPECT_EQ(plan.receivers[2].capcodes, std::vector<qint64>{2010});
     EXPECT_EQ(plan.where(3), "receiver 3 of the range");
+}
+
+// No refusal of a location repeats its password, whatever is wrong with it;
+// the one function that hides it also hides a password= parameter.
+TEST(RegistryLocation, RefusalsNeverShowThePassword) {
+    for (const char* url : {"postgresql://u:s3cret@h/db?sslmode=require", "postgresql://u:s3cret@h:99999/db",
+                            "postgresql://u:s3cret@h:port/db", "postgresql://u:s3cret@h/db/extra",
+                            "postgresql://u:s3cret@h/db#part", "postgres://u:s3c@ret@h/a/b",
+                            "postgresql://u@h/db?password=s3cret", "postgresql://u:s3cret@h:0x10/db"}) {
+        SCOPED_TRACE(url);
+        QString error;
+        EXPECT_FALSE(parse_registry_location(QString::fromLatin1(url), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.contains("s3c")) << error.toStdString();
+    }
+    const std::pair<const char*, const char*> redacted[] = {
+        {"postgresql://u:s3cret@h:5432/db", "postgresql://u:***@h:5432/db"},
+        {"postgresql://u@h/db", "postgresql://u@h/db"},
+        {"postgresql://h:5432/db", "postgresql://h:5432/db"},
+        {"postgres://u:s3c@r/et@h/db?sslmode=require", "postgres://u:***@h/db?sslmode=require"},
+        {"postgresql://u@h/db?sslmode=require&password=s3cret&connect_timeout=5",
+         "postgresql://u@h/db?sslmode=require&password=***&connect_timeout=5"},
+        {"host=h password='s3 cret' dbname=d", "host=h password=*** dbname=d"},
+        {"host=h PASSWORD = s3cret", "host=h PASSWORD = ***"},
+        {"sqlite:/tmp/password=x.sqlite", "sqlite:/tmp/password=x.sqlite"},
+    };
+    for (const auto& [text, shown] : redacted) EXPECT_EQ(redact_registry_text(QString::fromLatin1(text)), shown);
+}
+
+// A range is refused at once, in one line, when a value would pass the largest
+// capcode capcode 1 takes (never computed past it, so nothing overflows).
+TEST(JobRange, ValuesPastTheCapcodeLimitAreRefusedAtOnce) {
+    const qint64 shortest = range_limit(build_default_image());
+    EXPECT_EQ(shortest, 2031615);
+    const qint64 longest = static_cast<qint64>(kLongLimit);
+    struct Case {
+        const char* text;
+        qint64 limit;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"1:1000000:9223372036854775807", longest, false},
+        {"9223372036854775807:2", longest, false},
+        {"9223372036854775807:1", longest, false},
+        {"1:1000000:4294967296", longest, false},
+        {"2031611:5", shortest, true},
+        {"2031612:5", shortest, false},
+        {"1:1000:1000000", shortest, false},
+        {"1:1000:1000000", longest, true},
+        {"4290999999:2", longest, true},
+        {"4290999999:3", longest, false},
+        {"1:1000000", shortest, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QString error;
+        const auto range = parse_job_range(QString::fromLatin1(c.text), &error, c.limit);
+        ASSERT_EQ(range.has_value(), c.ok) << error.toStdString();
+        if (!c.ok) {
+            EXPECT_TRUE(error.contains("largest capcode")) << error.toStdString();
+            EXPECT_FALSE(error.contains('\n'));
+        }
+    }
+    // A long text is echoed by its start only.
+    QString error;
+    EXPECT_FALSE(parse_job_range(QStringLiteral("1:") + QString(1000000, '9'), &error));
+    EXPECT_LT(error.size(), 300);
+}
+
+// A refused cell or name of any length is echoed by its start only.
+TEST(JobRows, ALongCellOrNameIsEchoedByItsStart) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("rows.csv");
+    const QByteArray huge(1000000, 'A');
+    for (const QByteArray& csv : {"capcodes.1.capcode,prompts.1.text\n3000," + huge + "\n",
+                                  "capcodes.1.capcode\n3" + QByteArray(1000000, '1') + "\n",
+                                  "capcodes.1.capcode," + huge + "\n3000,x\n",
+                                  "capcodes.1.capcode," + huge + "," + huge + "\n3000,,\n"}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(csv);
+        f.close();
+        JobPlan plan;
+        plan.base = build_default_image();
+        auto problems = plan_rows(plan, path);
+        const auto more = check_job(plan, rules());
+        problems.insert(problems.end(), more.begin(), more.end());
+        ASSERT_FALSE(problems.empty());
+        for (const JobProblem& p : problems) EXPECT_LT(p.text.size(), 300) << p.text.left(100).toStdString();
+    }
 }
 
 TEST(JobRows, QuotedFieldsLineBreaksAndCrlf) {
