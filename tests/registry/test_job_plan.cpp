@@ -74,10 +74,10 @@ TEST(JobRange, Parsing) {
 // No refusal of a location repeats its password, whatever is wrong with it;
 // the one function that hides it also hides a password= parameter.
 TEST(RegistryLocation, RefusalsNeverShowThePassword) {
-    for (const char* url : {"postgresql://u:s3cret@h/db?sslmode=require", "postgresql://u:s3cret@h:99999/db",
-                            "postgresql://u:s3cret@h:port/db", "postgresql://u:s3cret@h/db/extra",
-                            "postgresql://u:s3cret@h/db#part", "postgres://u:s3c@ret@h/a/b",
-                            "postgresql://u@h/db?password=s3cret", "postgresql://u:s3cret@h:0x10/db"}) {
+    for (const char* url : {"postgresql://u:s3cret@h/db?nosuch=1", "postgresql://u:s3cret@h:99999/db",
+                            "postgresql://u:s3cret@h:port/db", "postgresql://u:s3cret@h/db?sslmode",
+                            "postgresql://u:s3cret@h/db#part", "postgres://u:s3c@ret@h/a?ssl=false",
+                            "postgresql://u@h/db?password=s3cret&nosuch=1", "postgresql://u:s3cret@h:0x10/db"}) {
         SCOPED_TRACE(url);
         QString error;
         EXPECT_FALSE(parse_registry_location(QString::fromLatin1(url), &error));
