@@ -74,10 +74,10 @@ TEST(JobRange, Parsing) {
 // No refusal of a location repeats its password, whatever is wrong with it;
 // the one function that hides it also hides a password= parameter.
 TEST(RegistryLocation, RefusalsNeverShowThePassword) {
-    for (const char* url : {"postgresql://u:s3cret@h/db?nosuch=1", "postgresql://u:s3cret@h:99999/db",
-                            "postgresql://u:s3cret@h:port/db", "postgresql://u:s3cret@h/db?sslmode",
-                            "postgresql://u:s3cret@h/db#part", "postgres://u:s3c@ret@h/a?ssl=false",
-                            "postgresql://u@h/db?password=s3cret&nosuch=1", "postgresql://u:s3cret@h:0x10/db"}) {
+    for (const char* url :
+         {"postgresql://u:s3cret@h/db?nosuch=1", "postgresql://u:s3cret@h:99999/db", "postgresql://u:s3cret@h:port/db",
+          "postgresql://u:s3cret@h/db?sslmode", "postgresql://u:s3cret@h/db#part", "postgres://u:s3c@ret@h/a?ssl=false",
+          "postgresql://u@h/db?password=s3cret&nosuch=1", "postgresql://u:s3cret@h:0x10/db"}) {
         SCOPED_TRACE(url);
         QString error;
         EXPECT_FALSE(parse_registry_location(QString::fromLatin1(url), &error));
@@ -143,10 +143,10 @@ TEST(JobRows, ALongCellOrNameIsEchoedByItsStart) {
     QTemporaryDir dir;
     const QString path = dir.filePath("rows.csv");
     const QByteArray huge(1000000, 'A');
-    for (const QByteArray& csv : {"capcodes.1.capcode,prompts.1.text\n3000," + huge + "\n",
-                                  "capcodes.1.capcode\n3" + QByteArray(1000000, '1') + "\n",
-                                  "capcodes.1.capcode," + huge + "\n3000,x\n",
-                                  "capcodes.1.capcode," + huge + "," + huge + "\n3000,,\n"}) {
+    for (const QByteArray& csv :
+         {"capcodes.1.capcode,prompts.1.text\n3000," + huge + "\n",
+          "capcodes.1.capcode\n3" + QByteArray(1000000, '1') + "\n", "capcodes.1.capcode," + huge + "\n3000,x\n",
+          "capcodes.1.capcode," + huge + "," + huge + "\n3000,,\n"}) {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(csv);
@@ -181,8 +181,7 @@ TEST(JobRows, QuotedFieldsLineBreaksAndCrlf) {
     EXPECT_EQ(plan.receivers[0].line, 2);
     EXPECT_EQ(plan.receivers[1].line, 4);
     EXPECT_EQ(plan.receivers[2].line, 5);
-    EXPECT_EQ(plan.receivers[0].settings,
-              (std::vector<std::string>{"capcodes.1.capcode=3000", "prompts.1.text=A,B"}));
+    EXPECT_EQ(plan.receivers[0].settings, (std::vector<std::string>{"capcodes.1.capcode=3000", "prompts.1.text=A,B"}));
     EXPECT_EQ(plan.receivers[1].settings[1], "prompts.1.text=say \"hi\"");
     EXPECT_EQ(plan.receivers[2].settings[1], "prompts.1.text=two\nlines");
     EXPECT_EQ(plan.receivers[1].own_slots, (std::vector<int>{0, 1}));
